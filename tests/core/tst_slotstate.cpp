@@ -23,6 +23,40 @@ class TestSlotState : public QObject
     }
 
 private slots:
+    // The kept state is where the user comes back to, but never with a password in it.
+    void aKeptAddressCarriesNoPassword_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("plain, as it is") << "http://bbs.example.cn/forum.php?mod=viewthread&tid=7#pid3"
+                                         << "http://bbs.example.cn/forum.php?mod=viewthread&tid=7#pid3";
+        QTest::newRow("user info") << "http://ann:hunter2@bbs.example.cn/t/7"
+                                   << "http://bbs.example.cn/t/7";
+        QTest::newRow("login address")
+            << "http://bbs.example.cn/member.php?mod=logging&action=login&username=ann&password=hunter2&tid=3"
+            << "http://bbs.example.cn/member.php?mod=logging&action=login&username=ann&tid=3";
+        QTest::newRow("short and odd names")
+            << "https://bbs.example.cn/login?pwd=hunter2&PW=hunter2&Pass=hunter2"
+            << "https://bbs.example.cn/login";
+        QTest::newRow("encoded name") << "http://bbs.example.cn/l?user%5Fpassword=hunter2&a=1"
+                                      << "http://bbs.example.cn/l?a=1";
+        QTest::newRow("passport is no password") << "http://bbs.example.cn/passport.php?passport=1"
+                                                 << "http://bbs.example.cn/passport.php?passport=1";
+    }
+    void aKeptAddressCarriesNoPassword()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, kept);
+        const SlotStateFile file(path());
+        SavedState state;
+        state.entries[2] = SavedSlot{address, 3, true};
+        QVERIFY(file.write(state));
+        QCOMPARE(file.read().state.entries[2]->address, kept);
+        QFile written(path());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll().contains("hunter2"), kept.contains(QStringLiteral("hunter2")));
+    }
+
     void cleanup()
     {
         for (const QString &name : QDir(m_folder.path()).entryList(QDir::Files))
